@@ -1,0 +1,168 @@
+#include "http/Proxy.h"
+#include "http/SystemProxyResolver.h"
+#include "libproxyreader/LibproxyConfigurationReader.h"
+#include "support/LogCapture.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zeb::http::test {
+namespace {
+
+using zeb::test::LogCapture;
+using Reader = LibproxyConfigurationReader;
+
+constexpr char URL[] = "http://host.invalid/page";
+constexpr char SECURE_URL[] = "https://host.invalid/page";
+
+// --- what an answer of libproxy's means
+
+struct Row {
+    const char* entry;
+    const char* url;
+    ProxyType::Type type;
+};
+
+class EntryTest : public testing::TestWithParam<Row> {};
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, EntryTest,
+                         testing::Values(Row{"http://proxy:8080", "http://proxy:8080", ProxyType::HTTP},
+                                         Row{"HTTP://proxy:8080/", "http://proxy:8080", ProxyType::HTTP},
+                                         Row{"http://proxy", "http://proxy", ProxyType::HTTP},
+                                         Row{"http://[::1]:8080", "http://[::1]:8080", ProxyType::HTTP},
+                                         Row{"socks://proxy:1", "proxy:1", ProxyType::SOCKS_5},
+                                         Row{"socks://proxy", "proxy:1080", ProxyType::SOCKS_5},
+                                         Row{"socks://[::1]", "[::1]:1080", ProxyType::SOCKS_5},
+                                         Row{"socks4://proxy:1", "proxy:1", ProxyType::SOCKS_4},
+                                         Row{"socks4a://proxy:1", "proxy:1", ProxyType::SOCKS_4A},
+                                         Row{"socks5://proxy:1", "proxy:1", ProxyType::SOCKS_5},
+                                         Row{"socks5h://proxy:1", "proxy:1", ProxyType::SOCKS_5_HOSTNAME}));
+
+TEST_P(EntryTest, GivesTheProxyOfItsForm) {
+    const auto proxy = Reader::proxyFromEntries({GetParam().entry});
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->getURL(), GetParam().url);
+    EXPECT_EQ(proxy->getProxyType(), GetParam().type);
+    EXPECT_EQ(proxy->getUsername(), "");
+    EXPECT_TRUE(proxy->isServerSet());
+}
+
+TEST(LibproxyEntriesTest, NoEntryAndDirectMeanNoProxy) {
+    EXPECT_EQ(Reader::proxyFromEntries({}), nullptr);
+    EXPECT_EQ(Reader::proxyFromEntries({"direct://"}), nullptr);
+    EXPECT_EQ(Reader::proxyFromEntries({"DIRECT://"}), nullptr);
+}
+
+TEST(LibproxyEntriesTest, TheFirstEntryOfAKnownFormDecides) {
+    EXPECT_EQ(Reader::proxyFromEntries({"http://a:1", "http://b:2", "direct://"})->getURL(), "http://a:1");
+    EXPECT_EQ(Reader::proxyFromEntries({"direct://", "http://a:1"}), nullptr);
+    EXPECT_EQ(Reader::proxyFromEntries({"quic://q:1", "", "http://", "http://:80", "socks4://a:1"})->getURL(),
+              "a:1");
+}
+
+TEST(LibproxyEntriesTest, WhatCantBeUsedIsSaidWithoutItsCredentials) {
+    const LogCapture log;
+    EXPECT_EQ(Reader::proxyFromEntries({"quic://user:secret@proxy:1"}), nullptr);
+    EXPECT_TRUE(log.contains("A system proxy of scheme 'quic' can't be used"));
+    EXPECT_FALSE(log.contains("secret"));
+}
+
+TEST(LibproxyEntriesTest, CredentialsAreTakenOutOfTheUrl) {
+    const auto proxy = Reader::proxyFromEntries({"http://a%40b:p%3Aw%2@d%zz@proxy:8080"});
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->getURL(), "http://proxy:8080");
+    EXPECT_EQ(proxy->getUsername(), "a@b");
+    EXPECT_EQ(proxy->getPassword(), SecureString("p:w%2@d%zz"));
+    EXPECT_EQ(proxy->getProxyAuthenticationType(), ProxyAuthentication::ANY);
+    EXPECT_TRUE(Reader::proxyFromEntries({"socks5://user@proxy"})->getPassword().empty());
+}
+
+// --- what libproxy answers
+
+class LibproxyConfigurationReaderTest : public testing::Test {
+protected:
+    // Each test is a process of its own, and TestMain has taken the machine's variables away.
+    static void set(const char* name, const char* value) { setenv(name, value, 1); }
+    ~LibproxyConfigurationReaderTest() override {
+        for (const char* name : {"http_proxy", "https_proxy", "no_proxy"}) {
+            unsetenv(name);
+        }
+    }
+    static std::string urlOf(const std::shared_ptr<Proxy>& proxy) {
+        return proxy == nullptr ? "none" : proxy->getURL();
+    }
+
+    Reader reader;
+};
+
+TEST_F(LibproxyConfigurationReaderTest, TheEnvironmentNamesTheProxyByScheme) {
+    set("http_proxy", "http://user:word@plain.invalid:3128");
+    set("https_proxy", "http://secure.invalid:3129");
+    const auto proxy = reader.getHttpProxyForUrl(URL);
+    EXPECT_EQ(urlOf(proxy), "http://plain.invalid:3128");
+    EXPECT_EQ(proxy->getUsername(), "user");
+    EXPECT_EQ(urlOf(reader.getHttpProxyForUrl(SECURE_URL)), "http://secure.invalid:3129");
+}
+
+TEST_F(LibproxyConfigurationReaderTest, ASocksProxyOfTheEnvironmentIsOne) {
+    set("http_proxy", "socks4://socks.invalid:1081");
+    const auto proxy = reader.getHttpProxyForUrl(URL);
+    EXPECT_EQ(urlOf(proxy), "socks.invalid:1081");
+    EXPECT_EQ(proxy->getProxyType(), ProxyType::SOCKS_4);
+}
+
+TEST_F(LibproxyConfigurationReaderTest, AHostOfNoProxyNeedsNone) {
+    set("http_proxy", "http://plain.invalid:3128");
+    set("no_proxy", "host.invalid");
+    EXPECT_EQ(urlOf(reader.getHttpProxyForUrl(URL)), "none");
+    EXPECT_EQ(urlOf(reader.getHttpProxyForUrl("http://other.invalid/")), "http://plain.invalid:3128");
+}
+
+TEST_F(LibproxyConfigurationReaderTest, DirectIsNoProxy) {
+    set("http_proxy", "direct://");
+    EXPECT_EQ(urlOf(reader.getHttpProxyForUrl(URL)), "none");
+}
+
+TEST_F(LibproxyConfigurationReaderTest, UrlsThatAreNoneNeedNoProxy) {
+    set("http_proxy", "http://plain.invalid:3128");
+    EXPECT_EQ(urlOf(reader.getHttpProxyForUrl("")), "none");
+    EXPECT_EQ(urlOf(reader.getHttpProxyForUrl("nonsense")), "none");
+}
+
+TEST_F(LibproxyConfigurationReaderTest, AResolverAsksItOnceForAUrl) {
+    set("http_proxy", "http://plain.invalid:3128");
+    SystemProxyResolver resolver;
+    resolver.setHttpProxyConfigurationReader(std::make_shared<Reader>());
+    EXPECT_EQ(urlOf(resolver.resolveSystemProxy(URL)), "http://plain.invalid:3128");
+    set("http_proxy", "http://changed.invalid:1");
+    EXPECT_EQ(urlOf(resolver.resolveSystemProxy(URL)), "http://plain.invalid:3128");
+    EXPECT_EQ(urlOf(resolver.resolveSystemProxy(std::string(URL) + "2")), "http://changed.invalid:1");
+}
+
+TEST_F(LibproxyConfigurationReaderTest, ManyThreadsAndReadersMayAsk) {
+    set("http_proxy", "http://plain.invalid:3128");
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([this] {
+            for (int round = 0; round < 20; ++round) {
+                EXPECT_EQ(urlOf(reader.getHttpProxyForUrl(URL)), "http://plain.invalid:3128");
+                EXPECT_EQ(urlOf(Reader().getHttpProxyForUrl(URL)), "http://plain.invalid:3128");
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+TEST_F(LibproxyConfigurationReaderTest, APacFileDecides) {
+    GTEST_SKIP() << "libproxy's plugin for PAC files needs a whole browser engine; it is not installed";
+}
+
+}  // namespace
+}  // namespace zeb::http::test
