@@ -71,6 +71,13 @@ TEST_F(UnresolvedHostCacheTest, AnAddressNeedsNoDns) {
     EXPECT_TRUE(cache.isEmpty());
 }
 
+TEST_F(UnresolvedHostCacheTest, AHostThatOnlyLibcurlCanReadIsLeftToTheTransfer) {
+    for (const char* url : {"http://[fe80::1%25eth0]:8080/x", "http://m%C3%BCnchen.example/"}) {
+        EXPECT_TRUE(cache.hostCanBeResolved(url)) << url;
+    }
+    EXPECT_TRUE(cache.isEmpty());
+}
+
 TEST_F(UnresolvedHostCacheTest, WithoutAResolverEveryHostCounts) {
     UnresolvedHostCache blind(nullptr);
     EXPECT_TRUE(blind.hostCanBeResolved("https://gone.example/"));
@@ -98,6 +105,19 @@ TEST_F(UnresolvedHostCacheTest, EachHostIsRememberedByItself) {
     EXPECT_CALL(*resolver, isResolvable("here.example")).WillOnce(Return(true));
     EXPECT_FALSE(cache.hostCanBeResolved("https://gone.example/"));
     EXPECT_TRUE(cache.hostCanBeResolved("https://here.example/"));
+}
+
+TEST_F(UnresolvedHostCacheTest, OnlyTheHostIsAskedForWhateverStandsAroundIt) {
+    EXPECT_CALL(*resolver, isResolvable("here.example")).Times(8).WillRepeatedly(Return(true));
+    for (const char* url :
+         {"http://token@here.example/", "http://user:s3cret@here.example:8080/x", "http://a@b@here.example",
+          "http://here.example?q=1", "http://here.example:80?q=http://x@y/", "http://here.example#fragment",
+          "http://here.example/x@y:z?q@r", "here.example/a"}) {
+        EXPECT_TRUE(cache.hostCanBeResolved(url)) << url;
+    }
+    for (const char* url : {"http://user:s3cret@127.0.0.1/", "http://user@[::1]:8080?q", "http://[::1]#f"}) {
+        EXPECT_TRUE(cache.hostCanBeResolved(url)) << url;
+    }
 }
 
 TEST_F(UnresolvedHostCacheTest, AQuestionAndAKnownFailureAreLoggedWithHostAndUrlHidden) {
