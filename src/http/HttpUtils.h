@@ -25,6 +25,11 @@ public:
     /// "https" of "https://host/". Empty when there is no "://" or the text begins with it.
     static std::string extractProtocolFromHttpUrl(const std::string& url);
 
+    /// Scheme, host and port alone: what the operations below don't know to be no part of the host is cut
+    /// off, the user information and a query or fragment right behind the host. "https://host:1" of
+    /// "https://me:secret@host:1?q".
+    static std::string bareUrl(const std::string& url);
+
     /// From the authority start to the first "/" or ":"; an IPv6 address without its brackets:
     /// "2001:db8::1" of "https://[2001:db8::1]:8443/x", "host" of "host:8080/a".
     static std::string extractHostFromHttpUrl(const std::string& url);
