@@ -1,14 +1,11 @@
 #include "support/CertificateBuilder.h"
 #include "support/Der.h"
 #include "support/StoreContext.h"
+#include "support/TestFiles.h"
 
-#include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,19 +85,13 @@ TEST(CertificateBuilderTest, NamesStandAsOpenSslReadsThem) {
 
 TEST(CertificateBuilderTest, AFileHoldsTheCertificateAndItsKey) {
     const IssuedCertificate leaf = CertificateBuilder().commonName("a.test").build();
-    std::string path = "/tmp/zeb-certificate-XXXXXX";
-    close(mkstemp(path.data()));
-    const auto content = [&] {
-        std::ifstream file(path);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    };
-    leaf.writePem(path);
-    EXPECT_EQ(content(), leaf.pem());
-    EXPECT_EQ(content().rfind("-----BEGIN CERTIFICATE-----\n", 0), 0U);
-    leaf.writeKeyPem(path);
-    EXPECT_EQ(content(), leaf.keyPem());
-    EXPECT_EQ(content().rfind("-----BEGIN PRIVATE KEY-----\n", 0), 0U);
-    std::remove(path.c_str());
+    const TemporaryFile file;
+    leaf.writePem(file.path());
+    EXPECT_EQ(file.content(), leaf.pem());
+    EXPECT_EQ(file.content().rfind("-----BEGIN CERTIFICATE-----\n", 0), 0U);
+    leaf.writeKeyPem(file.path());
+    EXPECT_EQ(file.content(), leaf.keyPem());
+    EXPECT_EQ(file.content().rfind("-----BEGIN PRIVATE KEY-----\n", 0), 0U);
     EXPECT_EQ(pemOf({leaf, leaf}), leaf.pem() + leaf.pem());
 }
 
