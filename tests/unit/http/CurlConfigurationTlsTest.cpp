@@ -89,6 +89,14 @@ TEST_F(CurlConfigurationTlsTest, TheHostIsWhatTheCertificateIsCheckedFor) {
                              ZEBLogger_replacePIIData("server.example") + "]"));
 }
 
+TEST_F(CurlConfigurationTlsTest, WhatStandsAroundTheHostIsNoPartOfTheName) {
+    options.url = "https://me:secret@server.example?query#fragment";
+    ASSERT_TRUE(configure());
+    EXPECT_EQ(CURLE_OK, callBack());
+    EXPECT_EQ("server.example", sslData().serverCurlFQDN);
+    EXPECT_EQ("server.example", sslData().identifierToDisplay);
+}
+
 TEST_F(CurlConfigurationTlsTest, WithAServerNameForSniItIsTheHostThatWasKeptAside) {
     ASSERT_TRUE(configure());
     sslData().sniServerName = "sni.example";

@@ -4,6 +4,7 @@
 #include "zeblogger/ZEBLogger.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -626,6 +627,22 @@ TEST(HttpUtilsHostileTest, TenMegabytesAreEncodedIntoOneAllocation) {
     const std::string encoded = HttpUtils::encodeForHttp(url);
     EXPECT_EQ(1U, allocations.count());
     EXPECT_EQ(3 * TEN_MEGABYTES, encoded.size());
+}
+
+TEST(HttpUtilsTest, TheBareUrlIsSchemeHostAndPort) {
+    for (const auto& [url, bare] : std::vector<std::pair<std::string, std::string>>{
+             {"https://host/a", "https://host"},
+             {"https://me:secret@host:1/a@b", "https://host:1"},
+             {"https://token@host?q@r", "https://host"},
+             {"https://host#f@g", "https://host"},
+             {"https://a@b@[::1]:2", "https://[::1]:2"},
+             {"me@host/a", "host"},
+             {"host", "host"},
+             {"https://", "https://"},
+             {"", ""},
+         }) {
+        EXPECT_EQ(HttpUtils::bareUrl(url), bare) << url;
+    }
 }
 
 }  // namespace
